@@ -26,28 +26,46 @@ void TestServerAddress::accepted_data() {
     QTest::addColumn<QString>("options"); // the address's own settings, as the connection string gets them
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("server") << "postgresql://planer@db.amt.example:6543/tavo" << "db.amt.example" << 6543
-                            << "planer" << "tavo" << "" << "postgresql://planer@db.amt.example:6543/tavo";
-    QTest::newRow("short scheme, setting") << "postgres://server/tavo?sslmode=require" << "server" << 5432 << ""
-                                           << "tavo" << "sslmode='require'" << "postgresql://server:5432/tavo";
-    QTest::newRow("local socket") << "postgresql:///tavo" << "" << 5432 << "" << "tavo" << ""
+    QTest::newRow("server") << "postgresql://planer@db.amt.example:6543/tavo"
+                            << "db.amt.example" << 6543 << "planer"
+                            << "tavo"
+                            << ""
+                            << "postgresql://planer@db.amt.example:6543/tavo";
+    QTest::newRow("short scheme, setting") << "postgres://server/tavo?sslmode=require"
+                                           << "server" << 5432 << ""
+                                           << "tavo"
+                                           << "sslmode='require'"
+                                           << "postgresql://server:5432/tavo";
+    QTest::newRow("local socket") << "postgresql:///tavo"
+                                  << "" << 5432 << ""
+                                  << "tavo"
+                                  << ""
                                   << "postgresql:///tavo";
     QTest::newRow("socket folder") << "postgresql://planer@:5433/tavo?host=/var/run/postgresql"
-                                   << "/var/run/postgresql" << 5433 << "planer" << "tavo" << ""
+                                   << "/var/run/postgresql" << 5433 << "planer"
+                                   << "tavo"
+                                   << ""
                                    << "postgresql://planer@:5433/tavo?host=/var/run/postgresql";
-    QTest::newRow("value with a space") << "postgresql://server/tavo?application_name=TAVO%20Bauamt&connect_timeout=5"
-                                        << "server" << 5432 << "" << "tavo"
-                                        << "application_name='TAVO Bauamt' connect_timeout='5'"
-                                        << "postgresql://server:5432/tavo";
+    QTest::newRow("value with a space")
+        << "postgresql://server/tavo?application_name=TAVO%20Bauamt&connect_timeout=5"
+        << "server" << 5432 << ""
+        << "tavo"
+        << "application_name='TAVO Bauamt' connect_timeout='5'"
+        << "postgresql://server:5432/tavo";
     QTest::newRow("quote and backslash") << "postgresql://server/tavo?application_name=O%27Brien%5C"
-                                         << "server" << 5432 << "" << "tavo" << "application_name='O\\'Brien\\\\'"
+                                         << "server" << 5432 << ""
+                                         << "tavo"
+                                         << "application_name='O\\'Brien\\\\'"
                                          << "postgresql://server:5432/tavo";
-    QTest::newRow("percent signs") << "postgresql://plan%40er@server/t%C3%A4vo?sslmode=verify-full&sslrootcert=/etc/ca%20neu.pem"
-                                   << "server" << 5432 << "plan@er" << QString::fromUtf8("tävo")
-                                   << "sslmode='verify-full' sslrootcert='/etc/ca neu.pem'"
-                                   << QString::fromUtf8("postgresql://plan%40er@server:5432/tävo");
-    QTest::newRow("IPv6") << "postgresql://planer@[::1]:5432/tavo?target_session_attrs=read-write" << "::1" << 5432
-                          << "planer" << "tavo" << "target_session_attrs='read-write'"
+    QTest::newRow("percent signs")
+        << "postgresql://plan%40er@server/t%C3%A4vo?sslmode=verify-full&sslrootcert=/etc/ca%20neu.pem"
+        << "server" << 5432 << "plan@er" << QString::fromUtf8("tävo")
+        << "sslmode='verify-full' sslrootcert='/etc/ca neu.pem'"
+        << QString::fromUtf8("postgresql://plan%40er@server:5432/tävo");
+    QTest::newRow("IPv6") << "postgresql://planer@[::1]:5432/tavo?target_session_attrs=read-write"
+                          << "::1" << 5432 << "planer"
+                          << "tavo"
+                          << "target_session_attrs='read-write'"
                           << "postgresql://planer@[::1]:5432/tavo";
 }
 
@@ -82,21 +100,32 @@ void TestServerAddress::refused_data() {
     const QString notAllowed = QStringLiteral("die Einstellung „%1“ ist nicht erlaubt");
     QTest::newRow("password in the address") << "postgresql://planer:geheim@server/tavo" << password;
     QTest::newRow("password setting") << "postgresql://server/tavo?password=geheim" << password;
-    QTest::newRow("password inside a value") << "postgresql://server/tavo?sslmode=disable%20password=geheim123"
-                                             << password;
-    for (const char* option : {"dbname", "hostaddr", "port", "user", "service", "passfile", "options", "sslpassword"})
+    QTest::newRow("password inside a value")
+        << "postgresql://server/tavo?sslmode=disable%20password=geheim123" << password;
+    for (const char* option :
+         {"dbname", "hostaddr", "port", "user", "service", "passfile", "options", "sslpassword"})
         QTest::newRow(option) << QStringLiteral("postgresql://server/tavo?%1=x").arg(QLatin1String(option))
-                              << (QLatin1String(option) == QLatin1String("sslpassword") ? password
-                                                                                      : notAllowed.arg(QLatin1String(option)));
-    QTest::newRow("other server as setting") << "postgresql://server/tavo?host=geheim.example" << "lokalen Sockets";
-    QTest::newRow("socket beside a server") << "postgresql://server/tavo?host=/tmp" << "lokalen Sockets";
-    QTest::newRow("no database") << "postgresql://server/" << "der Name der Datenbank fehlt";
-    QTest::newRow("two servers") << "postgresql://a,b/tavo" << "nur ein Server";
-    QTest::newRow("port out of range") << "postgresql://server:99999/tavo" << "ungültiger Port";
-    QTest::newRow("unknown sslmode") << "postgresql://server/tavo?sslmode=manchmal" << "ungültiger Wert";
-    QTest::newRow("semicolon") << "postgresql://server/tavo?application_name=a;b" << "ungültiger Wert";
-    QTest::newRow("timeout text") << "postgresql://server/tavo?connect_timeout=bald" << "ungültiger Wert";
-    QTest::newRow("no address") << "mysql://server/tavo" << "erwartet wird postgresql://";
+                              << (QLatin1String(option) == QLatin1String("sslpassword")
+                                      ? password
+                                      : notAllowed.arg(QLatin1String(option)));
+    QTest::newRow("other server as setting") << "postgresql://server/tavo?host=geheim.example"
+                                             << "lokalen Sockets";
+    QTest::newRow("socket beside a server") << "postgresql://server/tavo?host=/tmp"
+                                            << "lokalen Sockets";
+    QTest::newRow("no database") << "postgresql://server/"
+                                 << "der Name der Datenbank fehlt";
+    QTest::newRow("two servers") << "postgresql://a,b/tavo"
+                                 << "nur ein Server";
+    QTest::newRow("port out of range") << "postgresql://server:99999/tavo"
+                                       << "ungültiger Port";
+    QTest::newRow("unknown sslmode") << "postgresql://server/tavo?sslmode=manchmal"
+                                     << "ungültiger Wert";
+    QTest::newRow("semicolon") << "postgresql://server/tavo?application_name=a;b"
+                               << "ungültiger Wert";
+    QTest::newRow("timeout text") << "postgresql://server/tavo?connect_timeout=bald"
+                                  << "ungültiger Wert";
+    QTest::newRow("no address") << "mysql://server/tavo"
+                                << "erwartet wird postgresql://";
 }
 
 void TestServerAddress::refused() {
@@ -107,7 +136,8 @@ void TestServerAddress::refused() {
         QFAIL("accepted");
     } catch (const TavoError& e) {
         QVERIFY2(e.message().contains(why), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QStringLiteral("Adresse der Benutzerdatenbank")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("Adresse der Benutzerdatenbank")),
+                 qPrintable(e.message()));
     }
 }
 
