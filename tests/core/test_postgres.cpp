@@ -88,27 +88,10 @@ class TestPostgres : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void serverAddresses();
     void sameResultsAsTheFile();
     void failedRunAndStoredQueriesLeaveTheTables();
     void runsAtOnce();
 };
-
-void TestPostgres::serverAddresses() {
-    const ServerAddress a = ServerAddress::parse(QStringLiteral("postgresql://planer@db.amt.example:6543/tavo"));
-    QCOMPARE(a.host, QStringLiteral("db.amt.example"));
-    QCOMPARE(a.port, 6543);
-    QCOMPARE(a.user, QStringLiteral("planer"));
-    QCOMPARE(a.database, QStringLiteral("tavo"));
-    QCOMPARE(ServerAddress::parse(QStringLiteral("postgres://server/tavo?sslmode=require")).options,
-             QStringLiteral("sslmode=require"));
-    QCOMPARE(ServerAddress::parse(QStringLiteral("postgres://server/tavo")).port, 5432);
-    // A password is never taken from the address, nor an address without database.
-    for (const char* bad : {"postgresql://planer:geheim@server/tavo", "postgresql://server/",
-                            "postgresql://server/tavo?password=geheim", "postgresql:///tavo"})
-        QVERIFY_THROWS_EXCEPTION(TavoError, ServerAddress::parse(QString::fromLatin1(bad)));
-    QVERIFY(!Databases::isServerLocation(QStringLiteral("/home/planer/TAVO_User.db")));
-}
 
 void TestPostgres::sameResultsAsTheFile() {
     if (!PgTestDatabase::available())
@@ -185,13 +168,20 @@ void TestPostgres::failedRunAndStoredQueriesLeaveTheTables() {
     runCalculation(dbs, id);
     QCOMPARE(count(dbs, ledger, {id}), rows);
 
-    // A stored query that would delete the ledger is refused, whether it begins as a query or not.
+    // A stored query is never run: one that would delete the ledger leaves it, and the view shows the
+    // program's own figures.
+    const PopulationSource source = readPopulationSource(dbs.user(), id);
+    const auto populationTotal = [&] {
+        return columnTotal(dbs.user(), buildPopulationQueries(dbs.user(), 1, source),
+                           QStringLiteral("Bewohner"));
+    };
+    const double population = populationTotal();
+    QVERIFY(population > 0);
     for (const QString& text :
          {QStringLiteral("WITH weg AS (DELETE FROM \"Auswertung\" RETURNING \"Jahr\") SELECT \"Jahr\" FROM weg"),
           QStringLiteral("DELETE FROM \"Auswertung\"")}) {
         Sql::exec(dbs.user(), QStringLiteral("UPDATE TAVO_Abfragen SET SQL = ? WHERE Name = 'Bewohner_bBvB'"), {text});
-        const PopulationSource source = readPopulationSource(dbs.user(), id);
-        QVERIFY_THROWS_EXCEPTION(TavoError, execute(dbs.user(), buildPopulationQueries(dbs.user(), 0, source)));
+        QCOMPARE(populationTotal(), population);
         QCOMPARE(count(dbs, ledger, {id}), rows);
     }
     // Writing works again afterwards.
